@@ -1,0 +1,1 @@
+// The administration dialogs logic.
